@@ -20,38 +20,29 @@ TEST(DemoOptions, CommandsPortsAndStores) {
   EXPECT_TRUE(defaultStorePath().endsWith(QStringLiteral("/kvhost/kvhost.db")));
   EXPECT_EQ(o.store.userId, QStringLiteral("1"));
 
-  ASSERT_EQ(
-      parseOptions({QStringLiteral("--db"), QStringLiteral("/x/s.db"),
-                    QStringLiteral("send-receive"), QStringLiteral("--pop3-port"),
-                    QStringLiteral("11110"), QStringLiteral("--smtp-port"), QStringLiteral("2525")},
-                   &o),
-      QString());
+  ASSERT_EQ(parseOptions(QStringLiteral("--db /x/s.db send-receive --pop3-port 11110 "
+                                        "--smtp-port 2525")
+                             .split(u' '),
+                         &o),
+            QString());
   EXPECT_EQ(o.command, QStringLiteral("send-receive"));
   EXPECT_EQ(o.store.sqlitePath, QStringLiteral("/x/s.db"));
   EXPECT_EQ(o.pop3Port, 11110);
   EXPECT_EQ(o.smtpPort, 2525);
-
-  EXPECT_FALSE(parseOptions({QStringLiteral("fetch")}, &o).isEmpty());
-  EXPECT_FALSE(parseOptions({QStringLiteral("--pop3-port"), QStringLiteral("0")}, &o).isEmpty());
-  EXPECT_FALSE(
-      parseOptions({QStringLiteral("--smtp-port"), QStringLiteral("70000")}, &o).isEmpty());
-  EXPECT_FALSE(parseOptions({QStringLiteral("--db")}, &o).isEmpty());
-  EXPECT_FALSE(parseOptions({QStringLiteral("--verbose")}, &o).isEmpty());
+  for (const char* bad : {"fetch", "--pop3-port 0", "--smtp-port 70000", "--db", "--verbose"})
+    EXPECT_FALSE(parseOptions(QString::fromUtf8(bad).split(u' '), &o).isEmpty()) << bad;
 }
 
 TEST(DemoOptions, PostgresAddressKeepsThePasswordOutOfErrors) {
   DemoOptions o;
-  ASSERT_EQ(parseOptions(
-                {QStringLiteral("--db"), QStringLiteral("postgres://kv:geheim@10.0.0.5:5433/mail"),
-                 QStringLiteral("list")},
-                &o),
-            QString());
+  ASSERT_EQ(
+      parseOptions(QStringLiteral("--db postgres://kv:geheim@10.0.0.5:5433/mail list").split(u' '),
+                   &o),
+      QString());
   EXPECT_EQ(o.store.engine, kvmail::host::SqlEngine::Postgres);
-  EXPECT_EQ(o.store.host, QStringLiteral("10.0.0.5"));
-  EXPECT_EQ(o.store.port, 5433);
-  EXPECT_EQ(o.store.database, QStringLiteral("mail"));
-  EXPECT_EQ(o.store.user, QStringLiteral("kv"));
-  EXPECT_EQ(o.store.password, QStringLiteral("geheim"));
+  EXPECT_EQ((QStringList{o.store.host, QString::number(o.store.port), o.store.database,
+                         o.store.user, o.store.password}),
+            (QStringList{"10.0.0.5", "5433", "mail", "kv", "geheim"}));
   EXPECT_EQ(o.store.userId, QStringLiteral("1"));  // the host user survives the address
 
   ASSERT_EQ(parseOptions({QStringLiteral("--db"), QStringLiteral("postgres://kv@db/mail")}, &o),
@@ -83,24 +74,14 @@ TEST(DemoFirstRun, FillsTheStoreOnceWithAccountProgramTemplateAndCustomers) {
 }
 
 TEST(DemoFirstRun, KeepsAnAccountTheHostAlreadyHas) {
-  QTemporaryDir dir;
-  const QString path = dir.filePath(QStringLiteral("s.db"));
-  kvmail::host::createStore(path);
-  {
-    kvmail::host::SqlHostSystem host(kvmail::host::HostOptions::sqlite(path));
-    ASSERT_EQ(host.open(), QString());
-    kvmail::host::AccountSeed seed;
-    seed.maid = 7;
-    seed.name = QStringLiteral("公司邮箱");
-    ASSERT_EQ(kvmail::host::seedAccount(host, seed), QString());
-  }
-  kvmail::host::SqlHostSystem host(kvmail::host::HostOptions::sqlite(path));
-  ASSERT_EQ(openDemoStore(host), QString());
-  const auto rs = host.openQuery(QStringLiteral("select maname from mailaccount"));
-  ASSERT_FALSE(rs->isEmpty());
-  EXPECT_EQ(rs->text(0), QStringLiteral("公司邮箱"));
-  rs->moveNext();
-  EXPECT_TRUE(rs->atEnd());
+  kvtest::StoreRig rig(kvtest::StoreRig::Engine::Sqlite, QStringLiteral("1"));
+  kvmail::host::AccountSeed seed;
+  seed.maid = 7;
+  seed.name = QStringLiteral("公司邮箱");
+  ASSERT_EQ(rig.seedAccount(seed), QString());
+  ASSERT_EQ(seedDemoData(*rig.host), QString());
+  EXPECT_EQ(rig.row(QStringLiteral("select count(*), max(maname) from mailaccount")),
+            (QStringList{"1", "公司邮箱"}));
 }
 
 TEST(DemoMerge, RecordsCarryNameAndAddressItems) {
@@ -132,7 +113,7 @@ TEST(DemoQueue, QueuedMailIsWhatTheModuleSends) {
 TEST(DemoQueue, AMailThatCannotBeWrittenLeavesNoRow) {
   DemoRig rig;
   auto mail = demoOutgoingMail(QStringLiteral("演示"), QStringLiteral("d@x.test"));
-  mail.attachmentPaths = {rig.dir.filePath(QStringLiteral("missing.pdf"))};
+  mail.attachmentPaths = {rig.path(QStringLiteral("missing.pdf"))};
   QString error;
   EXPECT_EQ(queueMail(*rig.host, mail, &error), 0);
   EXPECT_FALSE(error.isEmpty());
@@ -171,7 +152,7 @@ TEST(DemoMailList, ShowsDirectionAndHidesDeletedMail) {
   EXPECT_EQ(mailListTexts(rows[0]).size(), mailListHeaders().size());
 }
 
-TEST(DemoAccountRecord, FlagsReadTheWayTheModuleReadsThem) {
+TEST(DemoAccountRecord, FlagsReadTheWayTheModuleReadsThemAndTheDefaultIsTheFallBack) {
   DemoRig rig;
   rig.host->execute(
       QStringLiteral("update mailaccount set maisnotdelete=2, maisafterdaydelete=2, "
@@ -180,25 +161,18 @@ TEST(DemoAccountRecord, FlagsReadTheWayTheModuleReadsThem) {
   AccountRecord r = loadAccountRecord(*rig.host, &error);
   ASSERT_TRUE(r.exists);
   EXPECT_FALSE(r.keepOnServer);  // only exactly 1 keeps mail on the server
-  EXPECT_TRUE(r.deleteAfterDays);
+  EXPECT_TRUE(r.deleteAfterDays && r.isOut && r.hasPassword && r.forCurrentUser);
   EXPECT_EQ(r.deleteDays, 5);
-  EXPECT_TRUE(r.isOut);
-  EXPECT_TRUE(r.hasPassword);
-  EXPECT_TRUE(r.forCurrentUser);
   rig.host->execute(QStringLiteral("update mailaccount set maisnotdelete=1"));
   EXPECT_TRUE(loadAccountRecord(*rig.host, &error).keepOnServer);
-}
 
-TEST(DemoAccountRecord, FallsBackToTheDefaultAccountAndStartsFreshWithoutOne) {
-  DemoRig rig;
   rig.host->execute(QStringLiteral("delete from mailaccountuser"));
-  QString error;
-  AccountRecord r = loadAccountRecord(*rig.host, &error);
+  r = loadAccountRecord(*rig.host, &error);
   EXPECT_TRUE(r.exists);
   EXPECT_FALSE(r.forCurrentUser);
   rig.host->execute(QStringLiteral("delete from mailaccount"));
   r = loadAccountRecord(*rig.host, &error);
-  EXPECT_FALSE(r.exists);
+  EXPECT_FALSE(r.exists);  // a fresh one to fill in
   EXPECT_TRUE(r.isDefault);
 }
 
@@ -224,6 +198,8 @@ TEST(DemoAccountRecord, InvalidFieldsAreRefusedAndChangeNothing) {
   refused([](AccountRecord& r) { r.pop3.clear(); });
   refused([](AccountRecord& r) { r.userName.clear(); });
   refused([](AccountRecord& r) { r.smtpPort = 0; });
+  refused([](AccountRecord& r) { r.pop3Security = 3; });
+  refused([](AccountRecord& r) { r.certFile = QStringLiteral("/no/such/ca.pem"); });
   EXPECT_EQ(rig.value(QStringLiteral("select maname||mafromemailaddress||masmtpservername from "
                                      "mailaccount")),
             before);
