@@ -15,16 +15,15 @@ TEST(DemoOptions, CommandsPortsAndStores) {
   ASSERT_EQ(parseOptions({}, &o), QString());
   EXPECT_TRUE(o.command.isEmpty());
   EXPECT_EQ(o.store.sqlitePath, defaultStorePath());
-  EXPECT_TRUE(defaultStorePath().endsWith(QStringLiteral("/kvhost/kvhost.db")));
-  EXPECT_EQ(o.store.userId, QStringLiteral("1"));
+  EXPECT_TRUE(defaultStorePath().endsWith(u"/kvhost/kvhost.db"_s));
+  EXPECT_EQ(o.store.userId, u"1"_s);
 
-  ASSERT_EQ(parseOptions(QStringLiteral("--db /x/s.db send-receive --pop3-port 11110 "
-                                        "--smtp-port 2525")
-                             .split(u' '),
+  ASSERT_EQ(parseOptions(u"--db /x/s.db send-receive --pop3-port 11110 "
+                         "--smtp-port 2525"_s.split(u' '),
                          &o),
             QString());
-  EXPECT_EQ(o.command, QStringLiteral("send-receive"));
-  EXPECT_EQ(o.store.sqlitePath, QStringLiteral("/x/s.db"));
+  EXPECT_EQ(o.command, u"send-receive"_s);
+  EXPECT_EQ(o.store.sqlitePath, u"/x/s.db"_s);
   EXPECT_EQ(o.pop3Port, 11110);
   EXPECT_EQ(o.smtpPort, 2525);
   for (const char* bad : {"fetch", "--pop3-port 0", "--smtp-port 70000", "--db", "--verbose"})
@@ -33,139 +32,129 @@ TEST(DemoOptions, CommandsPortsAndStores) {
 
 TEST(DemoOptions, PostgresAddressKeepsThePasswordOutOfErrors) {
   DemoOptions o;
-  ASSERT_EQ(
-      parseOptions(QStringLiteral("--db postgres://kv:geheim@10.0.0.5:5433/mail list").split(u' '),
-                   &o),
-      QString());
+  ASSERT_EQ(parseOptions(u"--db postgres://kv:geheim@10.0.0.5:5433/mail list"_s.split(u' '), &o),
+            QString());
   EXPECT_EQ(o.store.engine, kvmail::host::SqlEngine::Postgres);
   EXPECT_EQ((QStringList{o.store.host, QString::number(o.store.port), o.store.database,
                          o.store.user, o.store.password}),
             (QStringList{"10.0.0.5", "5433", "mail", "kv", "geheim"}));
-  EXPECT_EQ(o.store.userId, QStringLiteral("1"));  // the host user survives the address
+  EXPECT_EQ(o.store.userId, u"1"_s);  // the host user survives the address
 
-  ASSERT_EQ(parseOptions({QStringLiteral("--db"), QStringLiteral("postgres://kv@db/mail")}, &o),
-            QString());
+  ASSERT_EQ(parseOptions({u"--db"_s, u"postgres://kv@db/mail"_s}, &o), QString());
   EXPECT_EQ(o.store.port, 5432);
 
-  const QString error =
-      parseOptions({QStringLiteral("--db"), QStringLiteral("postgres://kv:geheim@/")}, &o);
+  const QString error = parseOptions({u"--db"_s, u"postgres://kv:geheim@/"_s}, &o);
   EXPECT_FALSE(error.isEmpty());
-  EXPECT_FALSE(error.contains(QStringLiteral("geheim")));
+  EXPECT_FALSE(error.contains(u"geheim"_s));
 }
 
 TEST(DemoFirstRun, FillsTheStoreOnceWithAccountProgramTemplateAndCustomers) {
   DemoRig rig;
   ASSERT_EQ(rig.openError, QString());
   ASSERT_EQ(seedDemoData(*rig.host), QString());  // a second start adds nothing
-  EXPECT_EQ(rig.count(QStringLiteral("mailaccount")), 1);
-  EXPECT_EQ(rig.count(QStringLiteral("mailaccountuser"), QStringLiteral("userid=1")), 1);
-  EXPECT_EQ(rig.count(QStringLiteral("xt_objects"), QStringLiteral("progid=101")), 1);
-  EXPECT_EQ(rig.count(QStringLiteral("MailTemplet"), QStringLiteral("progID=101")), 1);
+  EXPECT_EQ(rig.count(u"mailaccount"_s), 1);
+  EXPECT_EQ(rig.count(u"mailaccountuser"_s, u"userid=1"_s), 1);
+  EXPECT_EQ(rig.count(u"xt_objects"_s, u"progid=101"_s), 1);
+  EXPECT_EQ(rig.count(u"MailTemplet"_s, u"progID=101"_s), 1);
   EXPECT_EQ(rig.count(QLatin1String(kCustomerTable)), 3);
-  EXPECT_EQ(rig.value(QStringLiteral("select masmtpservername||':'||masmtpport||' '||"
-                                     "mausername||' '||mapop3servername||' '||mafromemailaddress "
-                                     "from mailaccount")),
-            QStringLiteral("127.0.0.1:2525 demo 127.0.0.1 demo@kvmail.test"));
-  EXPECT_EQ(rig.value(QStringLiteral("select mapassword from mailaccount")),
-            QStringLiteral("kvpass"));
-  EXPECT_GT(rig.value(QStringLiteral("select length(email) from MailTemplet")).toInt(), 100);
+  EXPECT_EQ(rig.value(u"select masmtpservername||':'||masmtpport||' '||"
+                      "mausername||' '||mapop3servername||' '||mafromemailaddress "
+                      "from mailaccount"_s),
+            u"127.0.0.1:2525 demo 127.0.0.1 demo@kvmail.test"_s);
+  EXPECT_EQ(rig.value(u"select mapassword from mailaccount"_s), u"kvpass"_s);
+  EXPECT_GT(rig.value(u"select length(email) from MailTemplet"_s).toInt(), 100);
 }
 
 TEST(DemoFirstRun, KeepsAnAccountTheHostAlreadyHas) {
-  kvtest::StoreRig rig(kvtest::StoreRig::Engine::Sqlite, QStringLiteral("1"));
+  kvtest::StoreRig rig(kvtest::StoreRig::Engine::Sqlite, u"1"_s);
   kvmail::host::AccountSeed seed;
   seed.maid = 7;
-  seed.name = QStringLiteral("公司邮箱");
+  seed.name = u"公司邮箱"_s;
   ASSERT_EQ(rig.seedAccount(seed), QString());
   ASSERT_EQ(seedDemoData(*rig.host), QString());
-  EXPECT_EQ(rig.row(QStringLiteral("select count(*), max(maname) from mailaccount")),
+  EXPECT_EQ(rig.row(u"select count(*), max(maname) from mailaccount"_s),
             (QStringList{"1", "公司邮箱"}));
 }
 
 TEST(DemoMerge, RecordsCarryNameAndAddressItems) {
-  const QString text = mergeRecords({{QStringLiteral("王经理"), QStringLiteral("w@x.test")},
-                                     {QStringLiteral("李会计"), QStringLiteral("l@x.test")}},
-                                    QStringLiteral("|"));
-  EXPECT_EQ(text, QStringLiteral("[名]王经理") + QChar(0) +
-                      QStringLiteral("[邮箱]w@x.test|[名]李会计") + QChar(0) +
-                      QStringLiteral("[邮箱]l@x.test"));
-  EXPECT_EQ(mergeRecords({}, QStringLiteral("|")), QString());
+  const QString text =
+      mergeRecords({{u"王经理"_s, u"w@x.test"_s}, {u"李会计"_s, u"l@x.test"_s}}, u"|"_s);
+  EXPECT_EQ(text, u"[名]王经理"_s + QChar(0) + u"[邮箱]w@x.test|[名]李会计"_s + QChar(0) +
+                      u"[邮箱]l@x.test"_s);
+  EXPECT_EQ(mergeRecords({}, u"|"_s), QString());
 }
 
 TEST(DemoQueue, QueuedMailIsWhatTheModuleSendsAndABrokenOneLeavesNoRow) {
   DemoRig rig;
   QString error;
-  const long id = queueMail(
-      *rig.host, demoOutgoingMail(QStringLiteral("演示"), QStringLiteral("d@x.test")), &error);
+  const long id = queueMail(*rig.host, demoOutgoingMail(u"演示"_s, u"d@x.test"_s), &error);
   ASSERT_GT(id, 0) << error.toStdString();
   const auto queue = rig.host->openQuery(kvmail::sql::sendQueue());
   ASSERT_FALSE(queue->isEmpty());
   EXPECT_EQ(queue->text(0).toLong(), id);
-  EXPECT_EQ(rig.value(QStringLiteral("select 主题||'/'||CshgnsID||'/'||回复ID||'/'||[E-MAIL] from "
-                                     "msgmail")),
-            QStringLiteral("kvMail 演示：发货通知/2/%1/-1").arg(id));
-  EXPECT_EQ(rig.value(QStringLiteral("select length(消息)=大小 from msgmail")),
-            QStringLiteral("1"));
+  EXPECT_EQ(rig.value(u"select 主题||'/'||CshgnsID||'/'||回复ID||'/'||[E-MAIL] from "
+                      "msgmail"_s),
+            u"kvMail 演示：发货通知/2/%1/-1"_s.arg(id));
+  EXPECT_EQ(rig.value(u"select length(消息)=大小 from msgmail"_s), u"1"_s);
 
   // A mail that cannot be written leaves no row.
-  auto broken = demoOutgoingMail(QStringLiteral("演示"), QStringLiteral("d@x.test"));
-  broken.attachmentPaths = {rig.path(QStringLiteral("missing.pdf"))};
+  auto broken = demoOutgoingMail(u"演示"_s, u"d@x.test"_s);
+  broken.attachmentPaths = {rig.path(u"missing.pdf"_s)};
   EXPECT_EQ(queueMail(*rig.host, broken, &error), 0);
   EXPECT_FALSE(error.isEmpty());
-  EXPECT_EQ(rig.count(QStringLiteral("msgmail")), 1);
+  EXPECT_EQ(rig.count(u"msgmail"_s), 1);
 }
 
 TEST(DemoMailList, ShowsDirectionAndHidesDeletedMail) {
   DemoRig rig;
   QString error;
-  const auto mail = demoOutgoingMail(QStringLiteral("演示"), QStringLiteral("d@x.test"));
+  const auto mail = demoOutgoingMail(u"演示"_s, u"d@x.test"_s);
   const long queued = queueMail(*rig.host, mail, &error);
   const long sent = queueMail(*rig.host, mail, &error);
   const long gone = queueMail(*rig.host, mail, &error);
-  rig.host->execute(kvmail::sql::markSent(QStringLiteral("127.0.0.1"), sent));
-  rig.host->executeBound(QStringLiteral("update msgmail set del=1 where 邮件ID=?"),
-                         {qlonglong(gone)});
+  rig.host->execute(kvmail::sql::markSent(u"127.0.0.1"_s, sent));
+  rig.host->executeBound(u"update msgmail set del=1 where 邮件ID=?"_s, {qlonglong(gone)});
   rig.host->executeBound(
-      QStringLiteral("insert into msgmail(邮件ID,CshgnsID,发件人,发件人邮箱,主题,附件,"
-                     "是否已读,messageID,del) values (?,1,'','w@x.test','来信',1,0,"
-                     "'127.0.0.1',null)"),
+      u"insert into msgmail(邮件ID,CshgnsID,发件人,发件人邮箱,主题,附件,"
+      "是否已读,messageID,del) values (?,1,'','w@x.test','来信',1,0,"
+      "'127.0.0.1',null)"_s,
       {qlonglong(gone + 1)});
 
   const QList<MailRow> rows = readMailList(*rig.host, &error);
   ASSERT_EQ(error, QString());
   ASSERT_EQ(rows.size(), 3);
   EXPECT_EQ(rows[0].id, gone + 1);
-  EXPECT_EQ(directionText(rows[0]), QStringLiteral("收件"));
-  EXPECT_EQ(rows[0].from, QStringLiteral("w@x.test"));
+  EXPECT_EQ(directionText(rows[0]), u"收件"_s);
+  EXPECT_EQ(rows[0].from, u"w@x.test"_s);
   EXPECT_TRUE(rows[0].attachment);
   EXPECT_EQ(rows[1].id, sent);
-  EXPECT_EQ(directionText(rows[1]), QStringLiteral("已发"));
+  EXPECT_EQ(directionText(rows[1]), u"已发"_s);
   EXPECT_TRUE(rows[1].read);
   EXPECT_EQ(rows[2].id, queued);
-  EXPECT_EQ(directionText(rows[2]), QStringLiteral("待发"));
-  EXPECT_EQ(rows[2].from, QStringLiteral("演示 <d@x.test>"));
+  EXPECT_EQ(directionText(rows[2]), u"待发"_s);
+  EXPECT_EQ(rows[2].from, u"演示 <d@x.test>"_s);
   EXPECT_EQ(mailListTexts(rows[0]).size(), mailListHeaders().size());
 }
 
 TEST(DemoAccountRecord, FlagsReadTheWayTheModuleReadsThemAndTheDefaultIsTheFallBack) {
   DemoRig rig;
   rig.host->execute(
-      QStringLiteral("update mailaccount set maisnotdelete=2, maisafterdaydelete=2, "
-                     "madeleteday=5, maisout=3"));
+      u"update mailaccount set maisnotdelete=2, maisafterdaydelete=2, "
+      "madeleteday=5, maisout=3"_s);
   QString error;
   AccountRecord r = loadAccountRecord(*rig.host, &error);
   ASSERT_TRUE(r.exists);
   EXPECT_FALSE(r.keepOnServer);  // only exactly 1 keeps mail on the server
   EXPECT_TRUE(r.deleteAfterDays && r.isOut && r.hasPassword && r.forCurrentUser);
   EXPECT_EQ(r.deleteDays, 5);
-  rig.host->execute(QStringLiteral("update mailaccount set maisnotdelete=1"));
+  rig.host->execute(u"update mailaccount set maisnotdelete=1"_s);
   EXPECT_TRUE(loadAccountRecord(*rig.host, &error).keepOnServer);
 
-  rig.host->execute(QStringLiteral("delete from mailaccountuser"));
+  rig.host->execute(u"delete from mailaccountuser"_s);
   r = loadAccountRecord(*rig.host, &error);
   EXPECT_TRUE(r.exists);
   EXPECT_FALSE(r.forCurrentUser);
-  rig.host->execute(QStringLiteral("delete from mailaccount"));
+  rig.host->execute(u"delete from mailaccount"_s);
   r = loadAccountRecord(*rig.host, &error);
   EXPECT_FALSE(r.exists);  // a fresh one to fill in
   EXPECT_TRUE(r.isDefault);
@@ -175,9 +164,9 @@ TEST(DemoAccountRecord, InvalidFieldsAreRefusedAndChangeNothing) {
   DemoRig rig;
   QString error;
   const AccountRecord good = loadAccountRecord(*rig.host, &error);
-  const QString before =
-      rig.value(QStringLiteral("select maname||mafromemailaddress||"
-                               "masmtpservername from mailaccount"));
+  const QString before = rig.value(
+      u"select maname||mafromemailaddress||"
+      "masmtpservername from mailaccount"_s);
   const auto refused = [&](auto change) {
     AccountRecord r = good;
     change(r);
@@ -185,18 +174,18 @@ TEST(DemoAccountRecord, InvalidFieldsAreRefusedAndChangeNothing) {
     EXPECT_FALSE(problem.isEmpty());
     EXPECT_EQ(problem, validateAccount(r));
   };
-  refused([](AccountRecord& r) { r.name = QStringLiteral("  "); });
-  refused([](AccountRecord& r) { r.smtp = QStringLiteral("mail server"); });
-  refused([](AccountRecord& r) { r.smtp = QStringLiteral("x'; drop table msgmail"); });
-  refused([](AccountRecord& r) { r.fromAddress = QStringLiteral("demo"); });
-  refused([](AccountRecord& r) { r.replyTo = QStringLiteral("a@b@c"); });
+  refused([](AccountRecord& r) { r.name = u"  "_s; });
+  refused([](AccountRecord& r) { r.smtp = u"mail server"_s; });
+  refused([](AccountRecord& r) { r.smtp = u"x'; drop table msgmail"_s; });
+  refused([](AccountRecord& r) { r.fromAddress = u"demo"_s; });
+  refused([](AccountRecord& r) { r.replyTo = u"a@b@c"_s; });
   refused([](AccountRecord& r) { r.pop3.clear(); });
   refused([](AccountRecord& r) { r.userName.clear(); });
   refused([](AccountRecord& r) { r.smtpPort = 0; });
   refused([](AccountRecord& r) { r.pop3Security = 3; });
-  refused([](AccountRecord& r) { r.certFile = QStringLiteral("/no/such/ca.pem"); });
-  EXPECT_EQ(rig.value(QStringLiteral("select maname||mafromemailaddress||masmtpservername from "
-                                     "mailaccount")),
+  refused([](AccountRecord& r) { r.certFile = u"/no/such/ca.pem"_s; });
+  EXPECT_EQ(rig.value(u"select maname||mafromemailaddress||masmtpservername from "
+                      "mailaccount"_s),
             before);
   EXPECT_EQ(validateAccount(good), QString());
 }
@@ -205,33 +194,33 @@ TEST(DemoAccountRecord, SavingWritesEveryColumnAndKeepsOrReplacesThePassword) {
   DemoRig rig;
   QString error;
   AccountRecord r = loadAccountRecord(*rig.host, &error);
-  r.name = QStringLiteral("销售部");
-  r.smtp = QStringLiteral("smtp.kvmail.test");
+  r.name = u"销售部"_s;
+  r.smtp = u"smtp.kvmail.test"_s;
   r.smtpPort = 587;
-  r.fromName = QStringLiteral("销售");
-  r.fromAddress = QStringLiteral("sales@kvmail.test");
-  r.userName = QStringLiteral("sales");
-  r.replyTo = QStringLiteral("reply@kvmail.test");
-  r.pop3 = QStringLiteral("pop.kvmail.test");
+  r.fromName = u"销售"_s;
+  r.fromAddress = u"sales@kvmail.test"_s;
+  r.userName = u"sales"_s;
+  r.replyTo = u"reply@kvmail.test"_s;
+  r.pop3 = u"pop.kvmail.test"_s;
   r.keepOnServer = true;
   r.deleteAfterDays = true;
   r.deleteDays = 9;
   r.isOut = true;
   ASSERT_EQ(saveAccountRecord(*rig.host, r), QString());
-  EXPECT_EQ(rig.value(QStringLiteral(
-                "select maname||'|'||masmtpservername||'|'||masmtpport||'|'||mafromname||'|'||"
+  EXPECT_EQ(
+      rig.value(u"select maname||'|'||masmtpservername||'|'||masmtpport||'|'||mafromname||'|'||"
                 "mafromemailaddress||'|'||mausername||'|'||mareplyemailaddress||'|'||"
                 "mapop3servername||'|'||maisnotdelete||maisafterdaydelete||'|'||madeleteday||'|'||"
-                "maisout||maisdefault||'|'||mapassword from mailaccount")),
-            QStringLiteral("销售部|smtp.kvmail.test|587|销售|sales@kvmail.test|sales|"
-                           "reply@kvmail.test|pop.kvmail.test|11|9|11|kvpass"));
+                "maisout||maisdefault||'|'||mapassword from mailaccount"_s),
+      u"销售部|smtp.kvmail.test|587|销售|sales@kvmail.test|sales|"
+      "reply@kvmail.test|pop.kvmail.test|11|9|11|kvpass"_s);
 
   r.passwordChanged = true;
-  r.newPassword = QStringLiteral("n3u");
+  r.newPassword = u"n3u"_s;
   ASSERT_EQ(saveAccountRecord(*rig.host, r), QString());
-  EXPECT_EQ(rig.value(QStringLiteral("select mapassword from mailaccount")), QStringLiteral("n3u"));
-  EXPECT_EQ(rig.count(QStringLiteral("mailaccount")), 1);
-  EXPECT_EQ(rig.count(QStringLiteral("mailaccountuser")), 1);
+  EXPECT_EQ(rig.value(u"select mapassword from mailaccount"_s), u"n3u"_s);
+  EXPECT_EQ(rig.count(u"mailaccount"_s), 1);
+  EXPECT_EQ(rig.count(u"mailaccountuser"_s), 1);
 }
 
 TEST(DemoAccountRecord, ANewDefaultAccountTakesOverTheUser) {
@@ -239,17 +228,14 @@ TEST(DemoAccountRecord, ANewDefaultAccountTakesOverTheUser) {
   QString error;
   AccountRecord r = loadAccountRecord(*rig.host, &error);
   r.exists = false;  // as the dialog does on an empty store
-  r.name = QStringLiteral("第二帐户");
+  r.name = u"第二帐户"_s;
   r.isDefault = true;
   r.forCurrentUser = true;
   ASSERT_EQ(saveAccountRecord(*rig.host, r), QString());
-  EXPECT_EQ(rig.count(QStringLiteral("mailaccount")), 2);
-  EXPECT_EQ(rig.count(QStringLiteral("mailaccount"), QStringLiteral("maisdefault=1")), 1);
-  EXPECT_EQ(rig.value(QStringLiteral("select maname from mailaccount where maisdefault=1")),
-            QStringLiteral("第二帐户"));
-  EXPECT_EQ(rig.value(QStringLiteral("select maid from mailaccountuser where userid=1")),
-            QStringLiteral("2"));
-  EXPECT_EQ(rig.value(QStringLiteral("select mapassword from mailaccount where maid=2")),
-            QString());
-  EXPECT_EQ(loadAccountRecord(*rig.host, &error).name, QStringLiteral("第二帐户"));
+  EXPECT_EQ(rig.count(u"mailaccount"_s), 2);
+  EXPECT_EQ(rig.count(u"mailaccount"_s, u"maisdefault=1"_s), 1);
+  EXPECT_EQ(rig.value(u"select maname from mailaccount where maisdefault=1"_s), u"第二帐户"_s);
+  EXPECT_EQ(rig.value(u"select maid from mailaccountuser where userid=1"_s), u"2"_s);
+  EXPECT_EQ(rig.value(u"select mapassword from mailaccount where maid=2"_s), QString());
+  EXPECT_EQ(loadAccountRecord(*rig.host, &error).name, u"第二帐户"_s);
 }
